@@ -1,0 +1,30 @@
+// Resource ids shared by the resource script and the code.
+#pragma once
+
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101
+#define IDD_REWRIX_DIALOG 102
+#define IDD_SETTING 103
+#define IDR_MAINFRAME 128
+
+#define IDC_TAB_RESULT 1000
+#define IDC_STATIC_COUNT 1001
+#define IDC_BTN_PASTE 1002
+#define IDC_EDIT_SOURCE 1003
+#define IDC_EDIT_RESULT 1004
+#define IDC_STATIC_SIMILARITY 1005
+#define IDC_BTN_COPY 1006
+#define IDC_BTN_CLEAR 1007
+#define IDC_STATIC_VERSION 1009
+#define IDC_STATIC_DEVICECODE 1010
+#define IDC_BTN_SETTINGS 1011
+#define IDC_BTN_REWRITE 1012
+#define IDC_BTN_COPY_DEVICECODE 1013
+#define IDC_BTN_ORIGINAL 1014
+#define IDC_STATIC_SIMILARITY_LABEL 1015
+
+#define IDM_ABOUTBOX 0x0010
+
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Sets up, builds, and runs every test under Wine through ctest, on a private
+# X server with a warm wineserver.
+set -eu
+. "$(dirname "$0")/env.sh"
+"$ROOT/scripts/build.sh"
+start_xvfb
+/usr/lib/wine/wineserver -p
+trap '/usr/lib/wine/wineserver -k; stop_xvfb' EXIT
+cd "$BUILD"
+ctest --output-on-failure "$@"
