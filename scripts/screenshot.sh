@@ -9,7 +9,7 @@ start_xvfb
 "$WINE" "$BUILD/bin/Rewrix.exe" >/dev/null 2>&1 &
 APP=$!
 sleep 4
-import -window root -crop 800x560+0+0 "$OUT"
+import -window root -trim +repage "$OUT"
 kill $APP 2>/dev/null || true
 /usr/lib/wine/wineserver -k || true
 stop_xvfb

@@ -1,0 +1,34 @@
+#!/bin/sh
+# Starts or stops the local reference services the program talks to:
+#   scripts/services.sh start|stop
+set -eu
+. "$(dirname "$0")/env.sh"
+RUN=$BUILD/services
+mkdir -p "$RUN"
+
+start() {  # name, command...
+    name=$1; shift
+    if [ -f "$RUN/$name.pid" ] && kill -0 "$(cat "$RUN/$name.pid")" 2>/dev/null; then
+        return 0
+    fi
+    "$@" >"$RUN/$name.log" 2>&1 &
+    echo $! >"$RUN/$name.pid"
+}
+
+stop() {
+    for pidfile in "$RUN"/*.pid; do
+        [ -f "$pidfile" ] || continue
+        kill "$(cat "$pidfile")" 2>/dev/null || true
+        rm -f "$pidfile"
+    done
+}
+
+case "${1:-}" in
+start)
+    for service in "$ROOT"/tools/services.d/*.sh; do
+        [ -f "$service" ] && . "$service"
+    done
+    ;;
+stop) stop ;;
+*) echo "usage: $0 start|stop" >&2; exit 2 ;;
+esac
