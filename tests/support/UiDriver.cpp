@@ -1,6 +1,8 @@
 #include "UiDriver.h"
 
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 {
@@ -218,4 +220,72 @@ bool GetClipboardUnicode(std::wstring* text)
     }
     ::CloseClipboard();
     return found;
+}
+
+namespace {
+
+struct MenuProbeRequest {
+    HWND window;
+    wchar_t resultPath[MAX_PATH];
+};
+
+// Runs a function of this process's address space in the other process, on
+// a thread of its own; the modules involved load at the same address there.
+bool RunRemote(HANDLE process, const void* function, const void* argument, size_t argumentSize)
+{
+    void* remote = ::VirtualAllocEx(process, nullptr, argumentSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote)
+        return false;
+    bool ok = false;
+    if (::WriteProcessMemory(process, remote, argument, argumentSize, nullptr)) {
+        HANDLE thread = ::CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(function),
+                                             remote, 0, nullptr);
+        if (thread) {
+            ok = ::WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+            ::CloseHandle(thread);
+        }
+    }
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return ok;
+}
+
+}  // namespace
+
+std::wstring ReadSystemMenu(HWND window)
+{
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    HANDLE process = ::OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+    if (!process)
+        return L"";
+    wchar_t exe[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring probePath = exe;
+    probePath = probePath.substr(0, probePath.rfind(L'\\') + 1) + L"menu_probe.dll";
+    HMODULE probe = ::LoadLibraryW(probePath.c_str());
+    auto* function = probe ? reinterpret_cast<void*>(::GetProcAddress(probe, "RewrixProbeSystemMenu")) : nullptr;
+
+    MenuProbeRequest request = {};
+    request.window = window;
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    std::wstring resultPath = std::wstring(temp) + L"rewrix-menu-probe-" + std::to_wstring(pid) + L".txt";
+    wcsncpy(request.resultPath, resultPath.c_str(), MAX_PATH - 1);
+
+    std::wstring report;
+    void* loadLibrary = reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW"));
+    std::wstring pathArgument = probePath;
+    if (function && RunRemote(process, loadLibrary, pathArgument.c_str(), (pathArgument.size() + 1) * sizeof(wchar_t)) &&
+        RunRemote(process, function, &request, sizeof(request))) {
+        if (FILE* in = _wfopen(resultPath.c_str(), L"rb")) {
+            wchar_t buffer[1024];
+            size_t n;
+            while ((n = fread(buffer, sizeof(wchar_t), 1024, in)) > 0)
+                report.append(buffer, n);
+            fclose(in);
+        }
+        ::DeleteFileW(resultPath.c_str());
+    }
+    ::CloseHandle(process);
+    return report;
 }

@@ -57,3 +57,7 @@ bool SetClipboardBitmapOnly();
 bool EmptyClipboardNow();
 // False when the clipboard holds no Unicode text.
 bool GetClipboardUnicode(std::wstring* text);
+
+// The system menu of another process's window, one "id<TAB>text" line per
+// item ("separator" for separators); empty when it cannot be read.
+std::wstring ReadSystemMenu(HWND window);

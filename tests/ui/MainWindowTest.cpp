@@ -31,6 +31,14 @@ TEST_F(MainWindow, ShowsTheControlsOfItsTemplate)
         EXPECT_TRUE(IsItemEnabled(m_window, id)) << id;
 }
 
+TEST_F(MainWindow, SystemMenuEndsWithTheAboutItem)
+{
+    std::wstring menu = ReadSystemMenu(m_window);
+    std::wstring ending = L"separator\n16\t关于VevavozodiRewrix工具(&A)...\n";
+    ASSERT_GE(menu.size(), ending.size()) << Narrow(menu);
+    EXPECT_EQ(ending, menu.substr(menu.size() - ending.size())) << Narrow(menu);
+}
+
 TEST_F(MainWindow, SystemMenuOpensTheAboutBox)
 {
     PostMessageW(m_window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
