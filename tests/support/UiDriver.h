@@ -61,3 +61,6 @@ bool GetClipboardUnicode(std::wstring* text);
 // The system menu of another process's window, one "id<TAB>text" line per
 // item ("separator" for separators); empty when it cannot be read.
 std::wstring ReadSystemMenu(HWND window);
+
+// Whether any pixel of the window as drawn on screen satisfies the test.
+bool AnyPixelOnScreen(HWND window, const std::function<bool(COLORREF)>& match);

@@ -58,10 +58,14 @@ TEST_F(MainWindow, SystemMenuOpensTheAboutBox)
 TEST_F(MainWindow, CounterFollowsTheSourceTextInUtf16Units)
 {
     ExpectItemText(IDC_STATIC_COUNT, L"0/5000");
+    HWND counter = GetDlgItem(m_window, IDC_STATIC_COUNT);
+    auto isRed = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80; };
     SetItemText(m_window, IDC_EDIT_SOURCE, std::wstring(5001, L'字'));
     ExpectItemText(IDC_STATIC_COUNT, L"5001/5000");
+    EXPECT_TRUE(WaitUntil([&] { return AnyPixelOnScreen(counter, isRed); }));
     SetItemText(m_window, IDC_EDIT_SOURCE, std::wstring(5000, L'字'));
     ExpectItemText(IDC_STATIC_COUNT, L"5000/5000");
+    EXPECT_TRUE(WaitUntil([&] { return !AnyPixelOnScreen(counter, isRed); }));
     SetItemText(m_window, IDC_EDIT_SOURCE, L"a\U0001F600");  // outside the BMP: two units
     ExpectItemText(IDC_STATIC_COUNT, L"3/5000");
 }
