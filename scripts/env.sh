@@ -23,3 +23,11 @@ start_xvfb() {
 }
 
 stop_xvfb() { [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+
+# Keeps one wineserver with Wine's own services running for the whole run.
+# They are started here, away from the callers' output pipes: a service that
+# inherited ctest's pipe would keep ctest waiting for ever.
+warm_wine() {
+    /usr/lib/wine/wineserver -p
+    "$WINE" wineboot </dev/null >/dev/null 2>&1 || true
+}
