@@ -1,18 +1,71 @@
 // The main window's rewrite jobs: starting one and showing its reply.
 #include "ui/RewrixDlg.h"
 
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "framework/WinApp.h"
+#include "rewrite/MacAddress.h"
+#include "rewrite/RewriteJob.h"
+#include "rewrite/RewriteReply.h"
+#include "rewrite/RewriteRequest.h"
+
 void CRewrixDlg::OnBnClickedRewrite() { StartJob(JobKind::Rewrite); }
 
 void CRewrixDlg::OnBnClickedOriginal() { StartJob(JobKind::Original); }
 
-void CRewrixDlg::StartJob(JobKind)
+void CRewrixDlg::StartJob(JobKind jobKind)
 {
     if (m_bBusy)
         return;
+    CString text = m_editSource.GetWindowText();
+    if (text.IsEmpty()) {
+        AfxMessageBox(L"请输入文本", MB_OK);
+        return;
+    }
+    if (text.GetLength() > kMaxSourceLength) {
+        AfxMessageBox(L"文本字数超过5000", MB_OK);
+        return;
+    }
+
+    SetBusy(true);
+    RewriteKind kind;
+    if (jobKind == JobKind::Rewrite) {
+        kind = RewriteKind::SmartRewrite;
+        m_editResult.SetWindowText(L"正在智能改写，请稍后……");
+        m_staticSimilarity.SetWindowText(L"0%");
+        m_staticSimilarity.ShowWindow(SW_SHOW);
+        m_staticSimilarityLabel.ShowWindow(SW_SHOW);
+    } else {
+        kind = RewriteKind::SmartOriginal;
+        m_editResult.SetWindowText(L"正在智能原创，请稍后……");
+        m_staticSimilarity.ShowWindow(SW_HIDE);
+        m_staticSimilarityLabel.ShowWindow(SW_HIDE);
+    }
+
+    auto* job = new RewriteJob;
+    job->body = BuildRewriteBody(kind, text, GetMacAddress());
+    job->url = BuildRewriteUrl(kind, RewriteServiceHost);
+    job->target = m_hWnd;
+    job->doneMessage = WM_REWRITE_DONE;
+    if (!job->body || !StartRewriteWorker(job)) {
+        std::free(job->body);
+        delete job;
+        // Nothing would ever end the job: end it now, as a failed transfer.
+        OnRewriteDone(CURLE_FAILED_INIT, 0);
+    }
 }
 
-LRESULT CRewrixDlg::OnRewriteDone(WPARAM, LPARAM)
+LRESULT CRewrixDlg::OnRewriteDone(WPARAM wParam, LPARAM lParam)
 {
+    std::unique_ptr<RewriteReply> reply(reinterpret_cast<RewriteReply*>(lParam));
     SetBusy(false);
+    RewriteDisplay display = ReadRewriteReply(static_cast<int>(wParam), reply ? reply->body : std::string());
+    if (display.resultText)
+        m_editResult.SetWindowText(*display.resultText);
+    if (display.similarityText)
+        m_staticSimilarity.SetWindowText(*display.similarityText);
     return 0;
 }
