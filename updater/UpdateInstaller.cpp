@@ -1,0 +1,144 @@
+#include "updater/UpdateInstaller.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "common/Encoding.h"
+#include "common/Logger.h"
+#include "common/Md5.h"
+#include "common/Paths.h"
+#include "update/Authenticode.h"
+#include "update/Downloader.h"
+#include "update/UpdateManifest.h"
+#include "updater/FileReplacement.h"
+
+namespace {
+
+using RecordList = std::vector<std::unique_ptr<UpdateFileRecord>>;
+
+CString WithBackslashes(CString path)
+{
+    path.Replace(L'/', L'\\');
+    return path;
+}
+
+CString FirstComponent(const CString& name)
+{
+    CString path = WithBackslashes(name);
+    int separator = path.Find(L'\\');
+    return separator < 0 ? path : path.Left(separator);
+}
+
+long long FileSize(const CString& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Why a fetched file may not be installed; empty text when it may.
+CString CheckFetchedFile(const CString& path, const UpdateFileRecord& record, const CString& signerName)
+{
+    if (FileSize(path) != record.fileSize)
+        return L"size differs from the manifest";
+    if (GetFileMd5(path) != record.md5)
+        return L"digest differs from the manifest";
+    if (IsExecutableImage(path) && !IsSignedBy(path, signerName))
+        return L"program code without the expected signature";
+    return CString();
+}
+
+// The manifest's time on the file, so that later checks find it current by
+// its time as well as by its digest.
+void SetListedTime(const CString& path, long long localTime)
+{
+    HANDLE file = ::CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME local = {static_cast<DWORD>(localTime), static_cast<DWORD>(static_cast<unsigned long long>(localTime) >> 32)};
+    FILETIME utc;
+    if (::LocalFileTimeToFileTime(&local, &utc))
+        ::SetFileTime(file, &utc, &utc, &utc);
+    ::CloseHandle(file);
+}
+
+void RemoveFolder(CString folder)
+{
+    // The shell may report a missing folder in a message box.
+    if (::GetFileAttributesW(folder) != INVALID_FILE_ATTRIBUTES)
+        DeleteFolder(RemoveTrailingSeparator(folder));
+}
+
+InstallResult FetchAndReplace(const UpdaterCommand& command, const CString& signerName, const CString& workDir,
+                              const RecordList& records, const InstallProgress& progress, CString* problem)
+{
+    CString stagingDir = workDir + L"staged\\";
+    RemoveFolder(stagingDir);
+    std::vector<FileReplacement> replacements;
+    int total = static_cast<int>(records.size());
+    for (int i = 0; i < total; ++i) {
+        const UpdateFileRecord& record = *records[i];
+        CString name = record.fileName;
+        progress(FormatText(L"正在下载 %s（%d/%d）", name.GetString(), i + 1, total), i, total);
+        CString url = command.rootUrl + command.mainFolder + L"/" + name;
+        url.Replace(L'\\', L'/');
+        FileReplacement replacement{stagingDir + WithBackslashes(name), command.installDir + name,
+                                    workDir + L"backup\\" + WithBackslashes(name)};
+        Logger::Write(L"下载：%s", name.GetString());
+        if (!DownloadFile(url, replacement.source)) {
+            *problem = L"download failed: " + name;
+            return InstallResult::Failed;
+        }
+        CString fault = CheckFetchedFile(replacement.source, record, signerName);
+        if (!fault.IsEmpty()) {
+            *problem = fault + L": " + name;
+            return InstallResult::Failed;
+        }
+        SetListedTime(replacement.source, record.modifyTime);
+        replacements.push_back(replacement);
+    }
+    progress(L"正在安装……", total, total);
+    switch (ReplaceFiles(replacements)) {
+    case ReplaceResult::Replaced:
+        return InstallResult::Installed;
+    case ReplaceResult::RolledBack:
+        *problem = L"a file could not be replaced; the old files are back in place";
+        return InstallResult::Failed;
+    case ReplaceResult::RollbackIncomplete:
+        break;
+    }
+    *problem = L"a file could not be replaced, and some old files wait in " + workDir + L"backup";
+    return InstallResult::Damaged;
+}
+
+}  // namespace
+
+InstallResult InstallUpdate(const UpdaterCommand& command, const CString& signerName,
+                            const InstallProgress& progress, CString* problem)
+{
+    CString workFolderName = GetUpdateFolderName();
+    CString workDir = command.installDir + workFolderName + L"\\";
+    progress(L"正在检查文件……", 0, 0);
+    std::vector<UpdateFileRecord*> outdated;
+    bool readable = CollectOutdatedFiles(command.manifestPath, command.installDir, outdated);
+    RecordList records;
+    for (UpdateFileRecord* record : outdated) {
+        // Files below the working folder would be removed with it.
+        if (FirstComponent(record->fileName).CompareNoCase(workFolderName) == 0)
+            delete record;
+        else
+            records.emplace_back(record);
+    }
+    InstallResult result = InstallResult::Failed;
+    if (!readable)
+        *problem = L"the manifest cannot be read: " + command.manifestPath;
+    else
+        result = FetchAndReplace(command, signerName, workDir, records, progress, problem);
+    if (result != InstallResult::Damaged)
+        RemoveFolder(workDir);
+    return result;
+}
