@@ -33,6 +33,12 @@ RunningProgram::RunningProgram(const std::wstring& path, const std::wstring& par
     }
 }
 
+RunningProgram::RunningProgram(DWORD pid)
+    : m_process(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)),
+      m_pid(m_process ? pid : 0)
+{
+}
+
 RunningProgram::~RunningProgram()
 {
     if (!m_process)

@@ -17,6 +17,8 @@ public:
     // Starts the program with the given command-line parameters.
     RunningProgram(const std::wstring& path, const std::wstring& parameters = L"",
                    const std::wstring& workingFolder = L"");
+    // Takes over a running program that another program started.
+    explicit RunningProgram(DWORD pid);
     ~RunningProgram();  // ends the program if it still runs
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
