@@ -78,6 +78,18 @@ if [ ! -f "$DEPS/.curl-$CURL_VER" ]; then
     touch "$DEPS/.curl-$CURL_VER"
 fi
 
+# A throw-away code-signing certificate for local builds and tests, named as the
+# default REWRIX_UPDATE_SIGNER (cmake/Signing.cmake checks the name).
+SIGNING=$CACHE/signing
+if [ ! -f "$SIGNING/cert.pem" ] || [ ! -f "$SIGNING/key.pem" ]; then
+    echo "setup: creating the test signing certificate"
+    mkdir -p "$SIGNING"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Rewrix Local Signer" \
+        -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
+        -keyout "$SIGNING/key.tmp" -out "$SIGNING/cert.tmp" 2>/dev/null
+    mv "$SIGNING/key.tmp" "$SIGNING/key.pem" && mv "$SIGNING/cert.tmp" "$SIGNING/cert.pem"
+fi
+
 # A private Wine prefix with Wine's prompts and crash dialog switched off.
 if [ ! -f "$WINEPREFIX/.rewrix-ready" ]; then
     echo "setup: preparing the Wine prefix $WINEPREFIX"
