@@ -20,3 +20,7 @@ struct UpdateFileRecord {
 // cannot be read as JSON.
 bool CollectOutdatedFiles(const CString& manifestPath, const CString& installFolder,
                           std::vector<UpdateFileRecord*>& list);
+
+// The file's size from the C run-time's file status as a signed 32-bit value,
+// or -1 when the status cannot be read.
+long long GetFileStatusSize(const wchar_t* path);
