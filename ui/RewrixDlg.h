@@ -2,9 +2,9 @@
 #pragma once
 
 #include "framework/Dialog.h"
+#include "update/UpdateManager.h"  // WM_UPDATE_READY, posted by the update worker
 
 // Private messages of the main window (fixed numbers, not registered).
-constexpr UINT WM_UPDATE_READY = 0x16E9;  // wParam: UpdateReadyInfo*, owned by the receiver
 constexpr UINT WM_REWRITE_DONE = 0x16EA;  // wParam: transfer result, lParam: RewriteReply*
 
 constexpr int kMaxSourceLength = 5000;

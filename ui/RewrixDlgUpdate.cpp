@@ -1,6 +1,19 @@
 // The main window's side of the automatic update.
 #include "ui/RewrixDlg.h"
 
-void CRewrixDlg::StartUpdateCheck() {}
+void CRewrixDlg::StartUpdateCheck()
+{
+    UpdateManager* manager = UpdateManager::Instance();
+    UpdateCheckInterval = -1;  // one check per program start
+    manager->Start(m_hWnd);
+}
 
-LRESULT CRewrixDlg::OnUpdateReady(WPARAM, LPARAM) { return 0; }
+// The record is ours from the moment it was posted, whatever the hand-off does.
+LRESULT CRewrixDlg::OnUpdateReady(WPARAM wParam, LPARAM)
+{
+    auto* info = reinterpret_cast<UpdateReadyInfo*>(wParam);
+    if (info)
+        UpdateManager::Instance()->LaunchUpdater(info);
+    DeleteUpdateReadyInfo(info);
+    return 0;
+}

@@ -16,6 +16,10 @@ extern CString UpdateWorkDir;
 extern int UpdateCheckInterval;
 extern CString UpdateSignerName;
 
+// The main window's private message that reports outdated program files
+// (a fixed number): wParam is an UpdateReadyInfo*, lParam 0.
+constexpr UINT WM_UPDATE_READY = 0x16E9;
+
 // Carried by WM_UPDATE_READY; the receiver owns it and its file records.
 struct UpdateReadyInfo {
     wchar_t rootUrl[512];
