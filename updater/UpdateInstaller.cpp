@@ -31,23 +31,15 @@ CString FirstComponent(const CString& name)
     return separator < 0 ? path : path.Left(separator);
 }
 
-long long FileSize(const CString& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return -1;
-    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 // Why a fetched file may not be installed; empty text when it may.
 CString CheckFetchedFile(const CString& path, const UpdateFileRecord& record, const CString& signerName)
 {
-    if (FileSize(path) != record.fileSize)
-        return L"size differs from the manifest";
+    if (GetFileStatusSize(path) != record.fileSize)
+        return L"大小与清单不符";
     if (GetFileMd5(path) != record.md5)
-        return L"digest differs from the manifest";
+        return L"MD5 与清单不符";
     if (IsExecutableImage(path) && !IsSignedBy(path, signerName))
-        return L"program code without the expected signature";
+        return L"程序代码没有预期的签名";
     return CString();
 }
 
@@ -85,17 +77,16 @@ InstallResult FetchAndReplace(const UpdaterCommand& command, const CString& sign
         CString name = record.fileName;
         progress(FormatText(L"正在下载 %s（%d/%d）", name.GetString(), i + 1, total), i, total);
         CString url = command.rootUrl + command.mainFolder + L"/" + name;
-        url.Replace(L'\\', L'/');
         FileReplacement replacement{stagingDir + WithBackslashes(name), command.installDir + name,
                                     workDir + L"backup\\" + WithBackslashes(name)};
         Logger::Write(L"下载：%s", name.GetString());
         if (!DownloadFile(url, replacement.source)) {
-            *problem = L"download failed: " + name;
+            *problem = L"下载失败：" + name;
             return InstallResult::Failed;
         }
         CString fault = CheckFetchedFile(replacement.source, record, signerName);
         if (!fault.IsEmpty()) {
-            *problem = fault + L": " + name;
+            *problem = fault + L"：" + name;
             return InstallResult::Failed;
         }
         SetListedTime(replacement.source, record.modifyTime);
@@ -106,12 +97,12 @@ InstallResult FetchAndReplace(const UpdaterCommand& command, const CString& sign
     case ReplaceResult::Replaced:
         return InstallResult::Installed;
     case ReplaceResult::RolledBack:
-        *problem = L"a file could not be replaced; the old files are back in place";
+        *problem = L"文件无法替换，旧文件已恢复";
         return InstallResult::Failed;
     case ReplaceResult::RollbackIncomplete:
         break;
     }
-    *problem = L"a file could not be replaced, and some old files wait in " + workDir + L"backup";
+    *problem = L"文件无法替换，部分旧文件留在 " + workDir + L"backup";
     return InstallResult::Damaged;
 }
 
@@ -135,7 +126,7 @@ InstallResult InstallUpdate(const UpdaterCommand& command, const CString& signer
     }
     InstallResult result = InstallResult::Failed;
     if (!readable)
-        *problem = L"the manifest cannot be read: " + command.manifestPath;
+        *problem = L"清单无法读取：" + command.manifestPath;
     else
         result = FetchAndReplace(command, signerName, workDir, records, progress, problem);
     if (result != InstallResult::Damaged)

@@ -31,16 +31,22 @@ bool EndsWithIgnoringCase(const CString& text, const wchar_t* suffix)
            SameTextIgnoringCase(text.GetString() + text.GetLength() - length, length, suffix, length);
 }
 
-// Whether any component between separators, from the given position on, is
-// one of the dot names.
+// Whether a component between separators, from the given position on, steps
+// up: "..", or a form Windows reads as ".." once it drops trailing dots and
+// blanks ("...", ".. "). With singleDotToo, "." counts as well.
 bool HasDotComponent(const CString& path, int from, bool singleDotToo)
 {
     int start = from;
     for (int i = from; i <= path.GetLength(); ++i) {
         if (i < path.GetLength() && !IsSeparator(path.GetAt(i)))
             continue;
-        CString component = path.Mid(start, i - start);
-        if (component == L".." || (singleDotToo && component == L"."))
+        int end = i;
+        while (end > start && path.GetAt(end - 1) == L' ')
+            --end;
+        int dots = 0;
+        while (start + dots < end && path.GetAt(start + dots) == L'.')
+            ++dots;
+        if (dots == end - start && (dots >= 2 || (singleDotToo && dots == 1)))
             return true;
         start = i + 1;
     }
@@ -126,7 +132,7 @@ bool ParseUpdaterCommand(const CString& parameters, UpdaterCommand* command, CSt
     cJSON* root = cJSON_Parse(WideToUtf8(parameters).c_str());
     if (!cJSON_IsObject(root)) {
         cJSON_Delete(root);
-        return Refuse(problem, L"the command is not a JSON object");
+        return Refuse(problem, L"命令不是 JSON 对象");
     }
     UpdaterCommand read;
     CString cmd;
@@ -137,27 +143,27 @@ bool ParseUpdaterCommand(const CString& parameters, UpdaterCommand* command, CSt
                     ReadText(root, "cmd", &cmd);
     cJSON_Delete(root);
     if (!complete)
-        return Refuse(problem, L"a member is missing or not a string");
+        return Refuse(problem, L"缺少成员或成员不是文本");
     if (cmd != L"restart")
-        return Refuse(problem, L"unknown cmd");
+        return Refuse(problem, L"未知的 cmd");
 
     read.installDir = WithBackslashes(read.installDir);
     if (!read.installDir.IsEmpty() && read.installDir.GetAt(read.installDir.GetLength() - 1) != L'\\')
         read.installDir += L'\\';
     if (!IsAbsoluteLocalPath(read.installDir))
-        return Refuse(problem, L"destpath is not an absolute local folder");
+        return Refuse(problem, L"destpath 不是本机的绝对路径");
     read.manifestPath = WithBackslashes(read.manifestPath);
     if (!IsPathInsideFolder(read.manifestPath, read.installDir))
-        return Refuse(problem, L"jsonfile is not inside destpath");
+        return Refuse(problem, L"jsonfile 不在 destpath 之内");
     read.programPath = WithBackslashes(read.programPath);
     if (!IsPathInsideFolder(read.programPath, read.installDir) || !EndsWithIgnoringCase(read.programPath, L".exe"))
-        return Refuse(problem, L"exe is not a program inside destpath");
+        return Refuse(problem, L"exe 不是 destpath 之内的程序");
     if (!IsBareFileName(read.processName))
-        return Refuse(problem, L"process is not a file name");
+        return Refuse(problem, L"process 不是文件名");
     if (!IsBareFileName(read.mainFolder) || read.mainFolder.Find(L'?') >= 0 || read.mainFolder.Find(L'#') >= 0)
-        return Refuse(problem, L"mainfolder is not a folder name");
+        return Refuse(problem, L"mainfolder 不是文件夹名");
     if (!StartsWithIgnoringCase(read.rootUrl, L"http://") && !StartsWithIgnoringCase(read.rootUrl, L"https://"))
-        return Refuse(problem, L"rooturl is not an HTTP URL");
+        return Refuse(problem, L"rooturl 不是 HTTP 地址");
     read.rootUrl = EnsureUrlSlash(read.rootUrl);
     *command = read;
     return true;

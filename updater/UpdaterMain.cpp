@@ -94,7 +94,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int)
     // Only the program this updater was installed with is updated.
     if (valid && !IsSameFolder(command.installDir, GetParentDirectory(GetModulePath()))) {
         valid = false;
-        problem = L"destpath is not the updater's own folder";
+        problem = L"destpath 不是更新程序所在的文件夹";
     }
     if (!valid) {
         Logger::Write(L"更新程序 命令无效：%s", problem.GetString());

@@ -7,11 +7,21 @@
 
 #include "TempFolder.h"
 
+// An argument in quotes; backslashes before the closing quote are doubled so
+// that they do not escape it.
+inline std::wstring Quoted(const std::wstring& argument)
+{
+    size_t trailing = 0;
+    while (trailing < argument.size() && argument[argument.size() - 1 - trailing] == L'\\')
+        ++trailing;
+    return L"\"" + argument + std::wstring(trailing, L'\\') + L"\"";
+}
+
 // The tool's exit code, or -1 when it cannot be run.
 inline int RunPublishTool(const std::wstring& release, const std::wstring& server)
 {
     std::wstring path = TestProgramFolder() + L"publish_update.exe";
-    std::wstring commandLine = L"\"" + path + L"\" \"" + release + L"\" \"" + server + L"\"";
+    std::wstring commandLine = Quoted(path) + L" " + Quoted(release) + L" " + Quoted(server);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};

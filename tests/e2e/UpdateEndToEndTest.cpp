@@ -25,6 +25,8 @@ constexpr unsigned short kUpdatePort = 8375;
 
 std::wstring Bin(const std::wstring& name) { return TestProgramFolder() + name; }
 
+std::wstring Digest(const std::wstring& path) { return GetFileMd5(path.c_str()).Str(); }
+
 // A running program of that file name that the test did not start.
 std::unique_ptr<RunningProgram> WaitForProgramStartedElsewhere(const std::wstring& name, DWORD notPid)
 {
@@ -96,7 +98,7 @@ TEST_F(UpdateEndToEnd, TheProgramComesBackAsTheNewVersion)
     HWND window = restarted->WaitForMainWindow(30000);
     ASSERT_NE(nullptr, window);
     EXPECT_EQ(L"1.0.0.2", ShownVersion(*restarted, window));
-    EXPECT_EQ(ReadFileBytes(Bin(L"version-1.0.0.2\\Rewrix.exe")), ReadFileBytes(Installed(L"Rewrix.exe")));
+    EXPECT_EQ(Digest(Bin(L"version-1.0.0.2\\Rewrix.exe")), Digest(Installed(L"Rewrix.exe")));
 
     // Its own check fetches both manifests, finds nothing to do and tidies up.
     std::wstring workFolder = Installed(GetUpdateFolderName().Str());
@@ -114,7 +116,7 @@ TEST_F(UpdateEndToEnd, TheProgramComesBackAsTheNewVersion)
 
 TEST_F(UpdateEndToEnd, AServerDyingHalfwayLeavesTheOldVersionRunnable)
 {
-    std::string oldProgram = ReadFileBytes(Installed(L"Rewrix.exe"));
+    std::wstring oldProgram = Digest(Installed(L"Rewrix.exe"));
     m_server->BreakOffHalfway(kMainFolder + L"/Rewrix.exe");
     RunningProgram old(Installed(L"Rewrix.exe"));
     HWND oldWindow = old.WaitForMainWindow();
@@ -135,5 +137,5 @@ TEST_F(UpdateEndToEnd, AServerDyingHalfwayLeavesTheOldVersionRunnable)
     HWND window = restarted->WaitForMainWindow(30000);
     ASSERT_NE(nullptr, window);
     EXPECT_EQ(L"1.0.0.1", ShownVersion(*restarted, window));
-    EXPECT_EQ(oldProgram, ReadFileBytes(Installed(L"Rewrix.exe")));
+    EXPECT_EQ(oldProgram, Digest(Installed(L"Rewrix.exe")));
 }

@@ -1,19 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CommandText.h"
 #include "common/Encoding.h"
+#include "update/HandoffCommand.h"
 #include "updater/UpdaterCommand.h"
 
 namespace {
 
 using Members = CommandMembers;
 
-// The command as Rewrix hands it over: eight strings, printed formatted.
-const Members kRewrixCommand = {
+// A valid command, from which the refused ones differ in one member.
+const Members kValidCommand = {
     {"jsonfile", L"C:\\Program Files\\Rewrix\\0123abcd\\Rewrix工具/update.json"},
     {"rooturl", L"http://127.0.0.1:8375/"},
     {"destpath", L"C:\\Program Files\\Rewrix\\"},
@@ -26,7 +28,7 @@ const Members kRewrixCommand = {
 
 Members With(const std::string& key, const std::wstring& value)
 {
-    Members members = kRewrixCommand;
+    Members members = kValidCommand;
     for (auto& member : members)
         if (member.first == key)
             member.second = value;
@@ -48,9 +50,16 @@ TEST(UpdaterCommandLine, ParametersAreWhatFollowsTheProgramName)
         EXPECT_EQ(c.second, GetCommandParameters(c.first.c_str()).Str()) << std::string(WideToUtf8(c.first.c_str()));
 }
 
-TEST(UpdaterCommand, ReadsTheCommandAsRewrixPrintsIt)
+TEST(UpdaterCommand, ReadsTheCommandRewrixHandsOver)
 {
-    CString commandLine = L"\"C:\\Program Files\\Rewrix\\Update.exe\" " + PrintCommand(kRewrixCommand);
+    UpdateReadyInfo info = {};
+    wcscpy(info.rootUrl, L"http://127.0.0.1:8375/");
+    wcscpy(info.manifestPath, L"C:\\Program Files\\Rewrix\\0123abcd\\Rewrix工具/update.json");
+    wcscpy(info.mainFolder, L"Rewrix工具");
+    wcscpy(info.installDir, L"C:\\Program Files\\Rewrix\\");
+    CString handoff = BuildHandoffCommand(info, L"更新Vevavozodi \"Rewrix\"工具", L"C:\\Program Files\\Rewrix\\Rewrix.exe");
+    // As ShellExecuteW's parameters arrive on the updater's command line.
+    CString commandLine = L"\"C:\\Program Files\\Rewrix\\Update.exe\" " + handoff;
     UpdaterCommand command;
     CString problem;
     ASSERT_TRUE(ParseUpdaterCommand(GetCommandParameters(commandLine), &command, &problem))
@@ -82,7 +91,7 @@ TEST(UpdaterCommand, RefusesCommandsThatReachOutsideTheProgramFolder)
         const char* why;
         std::wstring text;
     };
-    Members withoutCmd(kRewrixCommand.begin(), kRewrixCommand.end() - 1);
+    Members withoutCmd(kValidCommand.begin(), kValidCommand.end() - 1);
     const std::vector<Case> cases = {
         {"not JSON", L"restart"},
         {"an array", L"[\"restart\"]"},
@@ -130,6 +139,9 @@ TEST(UpdaterPaths, APathInsideAFolderStaysBelowIt)
         {L"C:\\application\\x", L"C:\\app", false},
         {L"C:\\app\\..\\x", L"C:\\app\\", false},
         {L"C:\\app\\sub\\..", L"C:\\app\\", false},
+        {L"C:\\app\\...\\x", L"C:\\app\\", false},
+        {L"C:\\app\\.. \\x", L"C:\\app\\", false},
+        {L"C:\\app\\.\\x", L"C:\\app\\", true},
         {L"C:\\app\\\\x", L"C:\\app\\", false},
         {L"C:\\app\\x:stream", L"C:\\app\\", false},
         {L"D:\\app\\x", L"C:\\app\\", false},

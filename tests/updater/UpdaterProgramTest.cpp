@@ -4,12 +4,12 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "CommandText.h"
 #include "FolderServer.h"
 #include "TempFolder.h"
 #include "UiDriver.h"
@@ -17,6 +17,7 @@
 #include "common/Paths.h"
 #include "common/Processes.h"
 #include "tools/publish/ManifestWriter.h"
+#include "update/HandoffCommand.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ const std::wstring kTitle = L"更新测试程序";
 const std::wstring kDataFile = L"data\\说明.txt";
 
 std::wstring Bin(const std::wstring& name) { return TestProgramFolder() + name; }
+
+std::wstring Digest(const std::wstring& path) { return GetFileMd5(path.c_str()).Str(); }
 
 bool CopyInto(const std::wstring& source, const std::wstring& target)
 {
@@ -65,18 +68,16 @@ public:
     const std::vector<PublishedFile>& Published() const { return m_published; }
     FolderServer& Server() { return m_server; }
 
-    // The command as Rewrix installed in this folder gives it.
+    // The command Rewrix installed in that folder hands over.
     std::wstring Command(const std::wstring& installDir = L"") const
     {
         std::wstring folder = installDir.empty() ? m_install.Path() : installDir;
-        return PrintCommand({{"jsonfile", WorkFolder() + L"\\" + kMainFolder + L"/update.json"},
-                             {"rooturl", m_server.RootUrl()},
-                             {"destpath", folder},
-                             {"mainfolder", kMainFolder},
-                             {"updatewndname", kTitle},
-                             {"process", L"Program.exe"},
-                             {"exe", folder + L"Program.exe"},
-                             {"cmd", L"restart"}});
+        UpdateReadyInfo info = {};
+        wcscpy(info.rootUrl, m_server.RootUrl().c_str());
+        wcscpy(info.manifestPath, (WorkFolder() + L"\\" + kMainFolder + L"/update.json").c_str());
+        wcscpy(info.mainFolder, kMainFolder.c_str());
+        wcscpy(info.installDir, folder.c_str());
+        return BuildHandoffCommand(info, kTitle.c_str(), (folder + L"Program.exe").c_str()).Str();
     }
 
     std::unique_ptr<RunningProgram> StartUpdater(const std::wstring& parameters) const
@@ -137,7 +138,7 @@ TEST(UpdaterProgram, InstallsTheOutdatedFilesAndStartsTheProgramAgain)
     ASSERT_TRUE(updater->WaitForExit(60000));
 
     EXPECT_TRUE(scene.WaitForStarts("2\n"));
-    EXPECT_EQ(ReadFileBytes(Bin(L"program_stub_2.exe")), ReadFileBytes(scene.Installed(L"Program.exe")));
+    EXPECT_EQ(Digest(Bin(L"program_stub_2.exe")), Digest(scene.Installed(L"Program.exe")));
     EXPECT_EQ("说明 v2", ReadFileBytes(scene.Installed(kDataFile)));
     EXPECT_EQ("mine", ReadFileBytes(scene.Installed(L"Setting.ini")));
     EXPECT_EQ((std::vector<std::wstring>{L"Rewrix工具/data/说明.txt", L"Rewrix工具/Program.exe"}),
@@ -147,8 +148,9 @@ TEST(UpdaterProgram, InstallsTheOutdatedFilesAndStartsTheProgramAgain)
         FILETIME time = {};
         ASSERT_TRUE(GetFileLocalWriteTime(scene.Installed(file.fileName.Str()).c_str(), &time));
         long long installed = (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-        if (file.fileName != L"Setting.ini" && file.fileName != L"same.txt")
-            EXPECT_EQ(static_cast<long long>(static_cast<double>(file.modifyTime)), installed) << file.md5.GetString();
+        if (file.fileName != L"Setting.ini" && file.fileName != L"same.txt") {
+            EXPECT_EQ(static_cast<long long>(static_cast<double>(file.modifyTime)), installed);
+        }
     }
 }
 
@@ -192,7 +194,7 @@ TEST(UpdaterProgram, AFileThatFailsItsChecksLeavesTheOldProgramComplete)
         inUse = INVALID_HANDLE_VALUE;
 
         EXPECT_TRUE(scene.WaitForStarts("1\n")) << c.why;
-        EXPECT_EQ(ReadFileBytes(Bin(L"program_stub_1.exe")), ReadFileBytes(scene.Installed(L"Program.exe"))) << c.why;
+        EXPECT_EQ(Digest(Bin(L"program_stub_1.exe")), Digest(scene.Installed(L"Program.exe"))) << c.why;
         EXPECT_FALSE(FileExists(scene.Installed(kDataFile))) << c.why;
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(scene.WorkFolder().c_str())) << c.why;
     }
@@ -209,13 +211,13 @@ TEST(UpdaterProgram, WaitsForTheProgramToEndBeforeInstalling)
 
     Sleep(2000);
     EXPECT_FALSE(updater->HasExited());
-    EXPECT_EQ(ReadFileBytes(Bin(L"program_stub_1.exe")), ReadFileBytes(scene.Installed(L"Program.exe")));
+    EXPECT_EQ(Digest(Bin(L"program_stub_1.exe")), Digest(scene.Installed(L"Program.exe")));
 
     DeleteFileW(scene.Installed(L"stay.flag").c_str());
     EXPECT_TRUE(program->WaitForExit(10000));
     EXPECT_TRUE(updater->WaitForExit(60000));
     EXPECT_TRUE(scene.WaitForStarts("1\n2\n"));
-    EXPECT_EQ(ReadFileBytes(Bin(L"program_stub_2.exe")), ReadFileBytes(scene.Installed(L"Program.exe")));
+    EXPECT_EQ(Digest(Bin(L"program_stub_2.exe")), Digest(scene.Installed(L"Program.exe")));
 }
 
 TEST(UpdaterProgram, RewrixFindsItsUpdaterByTheWindowTitle)
@@ -232,7 +234,7 @@ TEST(UpdaterProgram, RewrixFindsItsUpdaterByTheWindowTitle)
     EXPECT_FALSE(updater->HasExited());
     EXPECT_TRUE(KillProcessesByName(L"测试程序", L"update.exe"));
     EXPECT_TRUE(updater->WaitForExit(10000));
-    EXPECT_EQ(ReadFileBytes(Bin(L"program_stub_1.exe")), ReadFileBytes(scene.Installed(L"Program.exe")));
+    EXPECT_EQ(Digest(Bin(L"program_stub_1.exe")), Digest(scene.Installed(L"Program.exe")));
 }
 
 TEST(UpdaterProgram, RefusesACommandItMustNotCarryOut)
