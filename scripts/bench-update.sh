@@ -24,24 +24,23 @@ PY
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 "$WINE" "$BUILD/bin/publish_update.exe" "$(winpath "$WORK/install")" "$(winpath "$WORK/server")" >/dev/null
 
-# Best of three runs each, after one run that fills the page cache.
-md5sum_seconds() {
-    best=
-    for _ in 0 1 2 3; do
-        start=$(date +%s%N)
-        find "$WORK/install" -type f -print0 | xargs -0 md5sum >/dev/null
-        end=$(date +%s%N)
-        t=$(( (end - start) / 1000000 ))
-        [ -z "$best" ] || [ "$t" -lt "$best" ] && best=$t
-    done
-    awk -v ms="$best" 'BEGIN { printf "%.3f", ms / 1000 }'
-}
-md5=$(md5sum_seconds)
-set -- $("$WINE" "$BUILD/bin/update_check_bench.exe" "$(winpath "$WORK/server/update.json")" \
-    "$(winpath "$WORK/install")" 4)
-check=$1 outdated=$2
+# Rounds alternate the two, so that other load on the machine hits both
+# alike; the best of each counts. The first round fills the page cache.
+md5_ms= check_ms=
+for _ in 0 1 2 3 4 5; do
+    start=$(date +%s%N)
+    find "$WORK/install" -type f -print0 | xargs -0 md5sum >/dev/null
+    end=$(date +%s%N)
+    t=$(( (end - start) / 1000000 ))
+    { [ -z "$md5_ms" ] || [ "$t" -lt "$md5_ms" ]; } && md5_ms=$t
+    set -- $("$WINE" "$BUILD/bin/update_check_bench.exe" "$(winpath "$WORK/server/update.json")" \
+        "$(winpath "$WORK/install")")
+    t=$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')
+    outdated=$2
+    { [ -z "$check_ms" ] || [ "$t" -lt "$check_ms" ]; } && check_ms=$t
+done
 size=$(du -sm "$WORK/install" | cut -f1)
 echo "files: $COUNT ($size MB), outdated found: $outdated"
-echo "update check: $check s"
-echo "md5sum:       $md5 s"
-awk -v a="$check" -v b="$md5" 'BEGIN { printf "ratio:        %.2f (aim: at most 1.2)\n", a / b }'
+echo "update check: $check_ms ms"
+echo "md5sum:       $md5_ms ms"
+awk -v a="$check_ms" -v b="$md5_ms" 'BEGIN { printf "ratio:        %.2f (aim: at most 1.2)\n", a / b }'

@@ -1,11 +1,9 @@
-// update_check_bench <manifest> <install folder> [runs]
-// Times the program's update check of one folder (CollectOutdatedFiles) and
-// prints the best of the runs in seconds.
+// update_check_bench <manifest> <install folder>
+// Times one update check of a folder (CollectOutdatedFiles) and prints its
+// seconds and the number of outdated files found.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "common/Paths.h"
@@ -13,33 +11,25 @@
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 3) {
-        std::fputs("usage: update_check_bench <manifest> <install folder> [runs]\n", stderr);
+    if (argc != 3) {
+        std::fputs("usage: update_check_bench <manifest> <install folder>\n", stderr);
         return 2;
     }
     CString folder = argv[2];
     AddTrailingSeparator(folder);
-    int runs = argc > 3 ? std::max(1, _wtoi(argv[3])) : 3;
-    LARGE_INTEGER frequency;
+    LARGE_INTEGER frequency, start, end;
     ::QueryPerformanceFrequency(&frequency);
-    double best = 0;
-    size_t outdated = 0;
-    for (int run = 0; run < runs; ++run) {
-        std::vector<UpdateFileRecord*> list;
-        LARGE_INTEGER start, end;
-        ::QueryPerformanceCounter(&start);
-        bool read = CollectOutdatedFiles(argv[1], folder, list);
-        ::QueryPerformanceCounter(&end);
-        if (!read) {
-            std::fputs("update_check_bench: the manifest cannot be read\n", stderr);
-            return 1;
-        }
-        double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
-        best = run == 0 ? seconds : std::min(best, seconds);
-        outdated = list.size();
-        for (UpdateFileRecord* record : list)
-            delete record;
+    std::vector<UpdateFileRecord*> outdated;
+    ::QueryPerformanceCounter(&start);
+    bool read = CollectOutdatedFiles(argv[1], folder, outdated);
+    ::QueryPerformanceCounter(&end);
+    if (!read) {
+        std::fputs("update_check_bench: the manifest cannot be read\n", stderr);
+        return 1;
     }
-    std::printf("%.3f %d\n", best, static_cast<int>(outdated));
+    std::printf("%.3f %d\n", static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart,
+                static_cast<int>(outdated.size()));
+    for (UpdateFileRecord* record : outdated)
+        delete record;
     return 0;
 }
