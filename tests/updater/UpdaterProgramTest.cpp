@@ -200,41 +200,44 @@ TEST(UpdaterProgram, AFileThatFailsItsChecksLeavesTheOldProgramComplete)
     }
 }
 
-TEST(UpdaterProgram, WaitsForTheProgramToEndBeforeInstalling)
+// The old program still runs when the updater starts, until stay.flag goes.
+class UpdaterWhileTheProgramRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteFileBytes(m_scene.Installed(L"stay.flag"), "");
+        m_program = m_scene.StartProgram();
+        ASSERT_TRUE(m_scene.WaitForStarts("1\n"));
+        m_updater = m_scene.StartUpdater(m_scene.Command());
+        ASSERT_NE(nullptr, WaitForTitledWindow(*m_updater, kTitle));
+    }
+
+    UpdaterScene m_scene{{L"Program.exe"}};
+    std::unique_ptr<RunningProgram> m_program;
+    std::unique_ptr<RunningProgram> m_updater;
+};
+
+TEST_F(UpdaterWhileTheProgramRuns, WaitsForTheProgramToEndBeforeInstalling)
 {
-    UpdaterScene scene({L"Program.exe"});
-    WriteFileBytes(scene.Installed(L"stay.flag"), "");
-    auto program = scene.StartProgram();
-    ASSERT_TRUE(scene.WaitForStarts("1\n"));
-    auto updater = scene.StartUpdater(scene.Command());
-    ASSERT_NE(nullptr, WaitForTitledWindow(*updater, kTitle));
-
     Sleep(2000);
-    EXPECT_FALSE(updater->HasExited());
-    EXPECT_EQ(Digest(Bin(L"program_stub_1.exe")), Digest(scene.Installed(L"Program.exe")));
+    EXPECT_FALSE(m_updater->HasExited());
+    EXPECT_EQ(Digest(Bin(L"program_stub_1.exe")), Digest(m_scene.Installed(L"Program.exe")));
 
-    DeleteFileW(scene.Installed(L"stay.flag").c_str());
-    EXPECT_TRUE(program->WaitForExit(10000));
-    EXPECT_TRUE(updater->WaitForExit(60000));
-    EXPECT_TRUE(scene.WaitForStarts("1\n2\n"));
-    EXPECT_EQ(Digest(Bin(L"program_stub_2.exe")), Digest(scene.Installed(L"Program.exe")));
+    DeleteFileW(m_scene.Installed(L"stay.flag").c_str());
+    EXPECT_TRUE(m_program->WaitForExit(10000));
+    EXPECT_TRUE(m_updater->WaitForExit(60000));
+    EXPECT_TRUE(m_scene.WaitForStarts("1\n2\n"));
+    EXPECT_EQ(Digest(Bin(L"program_stub_2.exe")), Digest(m_scene.Installed(L"Program.exe")));
 }
 
-TEST(UpdaterProgram, RewrixFindsItsUpdaterByTheWindowTitle)
+TEST_F(UpdaterWhileTheProgramRuns, RewrixFindsItsUpdaterByTheWindowTitle)
 {
-    UpdaterScene scene({L"Program.exe"});
-    WriteFileBytes(scene.Installed(L"stay.flag"), "");
-    auto program = scene.StartProgram();
-    ASSERT_TRUE(scene.WaitForStarts("1\n"));
-    auto updater = scene.StartUpdater(scene.Command());
-    ASSERT_NE(nullptr, WaitForTitledWindow(*updater, kTitle));
-
     EXPECT_FALSE(KillProcessesByName(L"更新别的程序", L"Update.exe"));
     Sleep(500);
-    EXPECT_FALSE(updater->HasExited());
+    EXPECT_FALSE(m_updater->HasExited());
     EXPECT_TRUE(KillProcessesByName(L"测试程序", L"update.exe"));
-    EXPECT_TRUE(updater->WaitForExit(10000));
-    EXPECT_EQ(Digest(Bin(L"program_stub_1.exe")), Digest(scene.Installed(L"Program.exe")));
+    EXPECT_TRUE(m_updater->WaitForExit(10000));
+    EXPECT_EQ(Digest(Bin(L"program_stub_1.exe")), Digest(m_scene.Installed(L"Program.exe")));
 }
 
 TEST(UpdaterProgram, RefusesACommandItMustNotCarryOut)
