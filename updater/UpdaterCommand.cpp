@@ -72,7 +72,7 @@ bool ReadText(const cJSON* root, const char* key, CString* text)
 bool IsBareFileName(const CString& name)
 {
     return !name.IsEmpty() && name.Find(L'\\') < 0 && name.Find(L'/') < 0 && name.Find(L':') < 0 &&
-           name != L"." && name != L"..";
+           !HasDotComponent(name, 0, true);
 }
 
 bool Refuse(CString* problem, const wchar_t* reason)

@@ -51,6 +51,7 @@ bool UpdaterWindow::Create(HINSTANCE instance, const CString& title)
     if (!m_window)
         return false;
     ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // The hidden owner chain that Rewrix's window search walks up.
     HWND owner = m_window;
     for (int i = 0; i < 2; ++i)
         owner = ::CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, owner, nullptr, instance, nullptr);
