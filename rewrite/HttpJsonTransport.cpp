@@ -6,12 +6,14 @@
 
 size_t AppendResponse(char* data, size_t size, size_t count, void* response)
 {
+    auto* text = static_cast<std::string*>(response);
     size_t total = size * count;
-    try {
-        static_cast<std::string*>(response)->append(data, total);
-    } catch (const std::bad_alloc&) {
-        // A reply larger than memory fails the transfer rather than the program.
+    if (total > kMaxResponseBytes - text->size())
         return 0;
+    try {
+        text->append(data, total);
+    } catch (const std::bad_alloc&) {
+        return 0;  // fails the transfer rather than the program
     }
     return total;
 }

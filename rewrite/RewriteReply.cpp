@@ -57,10 +57,22 @@ double LikeFraction(const cJSON* like)
     return cJSON_IsString(like) ? ReadLeadingNumber(like->valuestring) : 0.0;
 }
 
+// At most kMaxShownOutputLength units, never half a surrogate pair.
+CString Shown(const CString& output)
+{
+    if (output.GetLength() <= kMaxShownOutputLength)
+        return output;
+    int length = kMaxShownOutputLength;
+    wchar_t last = output.GetAt(length - 1);
+    if (last >= 0xD800 && last <= 0xDBFF)
+        --length;
+    return output.Left(length);
+}
+
 void ReadSuccess(const cJSON* reply, RewriteDisplay& display)
 {
     if (const cJSON* output = cJSON_GetObjectItem(reply, "output"))
-        display.resultText = Utf8ToWide(cJSON_IsString(output) ? output->valuestring : "");
+        display.resultText = Shown(Utf8ToWide(cJSON_IsString(output) ? output->valuestring : ""));
     if (const cJSON* like = cJSON_GetObjectItem(reply, "like"))
         display.similarityText = FormatText(L"%d%%", SimilarityPercent(LikeFraction(like)));
 }

@@ -14,6 +14,11 @@ struct RewriteReply {
 // Shown in the result box when a job fails.
 extern const wchar_t kRewriteFailedText[];
 
+// The longest output shown, ten times the longest source text: Wine's Rich
+// Edit lays out one long paragraph in quadratic time, and no rewrite of a
+// source text is this long.
+constexpr int kMaxShownOutputLength = 50000;
+
 // What a finished job shows; an empty member leaves that control as it is.
 struct RewriteDisplay {
     std::optional<CString> resultText;

@@ -30,21 +30,11 @@ void CRewrixDlg::StartJob(JobKind jobKind)
         return;
     }
 
-    SetBusy(true);
-    RewriteKind kind;
-    if (jobKind == JobKind::Rewrite) {
-        kind = RewriteKind::SmartRewrite;
-        m_editResult.SetWindowText(L"正在智能改写，请稍后……");
-        m_staticSimilarity.SetWindowText(L"0%");
-        m_staticSimilarity.ShowWindow(SW_SHOW);
-        m_staticSimilarityLabel.ShowWindow(SW_SHOW);
-    } else {
-        kind = RewriteKind::SmartOriginal;
-        m_editResult.SetWindowText(L"正在智能原创，请稍后……");
-        m_staticSimilarity.ShowWindow(SW_HIDE);
-        m_staticSimilarityLabel.ShowWindow(SW_HIDE);
-    }
-
+    // The request goes out before the window is redrawn as busy, so that the
+    // redrawing (synchronous, and slow for a long previous result) overlaps
+    // the exchange. The reply is handled on this thread, so only after this
+    // handler has returned.
+    RewriteKind kind = jobKind == JobKind::Rewrite ? RewriteKind::SmartRewrite : RewriteKind::SmartOriginal;
     auto* job = new RewriteJob;
     job->body = BuildRewriteBody(kind, text, GetMacAddress());
     job->url = BuildRewriteUrl(kind, RewriteServiceHost);
@@ -55,6 +45,19 @@ void CRewrixDlg::StartJob(JobKind jobKind)
         delete job;
         // Nothing would ever end the job: end it now, as a failed transfer.
         OnRewriteDone(CURLE_FAILED_INIT, 0);
+        return;
+    }
+
+    SetBusy(true);
+    if (kind == RewriteKind::SmartRewrite) {
+        m_editResult.SetWindowText(L"正在智能改写，请稍后……");
+        m_staticSimilarity.SetWindowText(L"0%");
+        m_staticSimilarity.ShowWindow(SW_SHOW);
+        m_staticSimilarityLabel.ShowWindow(SW_SHOW);
+    } else {
+        m_editResult.SetWindowText(L"正在智能原创，请稍后……");
+        m_staticSimilarity.ShowWindow(SW_HIDE);
+        m_staticSimilarityLabel.ShowWindow(SW_HIDE);
     }
 }
 

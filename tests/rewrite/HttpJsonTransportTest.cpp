@@ -87,6 +87,17 @@ TEST(HttpJsonTransport, FailuresAnswerLibcurlsCodeWithWhatArrived)
     EXPECT_EQ(CURLE_PARTIAL_FILE, HttpPostJson(UrlOf(cutShort, "/rewrite"), "{}", &response));
     EXPECT_EQ("{\"ret\":0,", response);
 
+    // More than any reply of the service: refused, not collected without end.
+    LoopbackHttpServer endless([](const HttpRequest&, HttpConnection& connection) {
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kMaxResponseBytes + 1) + "\r\n\r\n");
+        const std::string block(1 << 20, 'x');
+        for (size_t sent = 0; sent <= kMaxResponseBytes; sent += block.size())
+            connection.Send(block);
+    });
+    response.clear();
+    EXPECT_EQ(CURLE_WRITE_ERROR, HttpPostJson(UrlOf(endless, "/rewrite"), "{}", &response));
+    EXPECT_LE(response.size(), kMaxResponseBytes);
+
     LoopbackHttpServer silent([](const HttpRequest&, HttpConnection&) {});
     response.clear();
     EXPECT_EQ(CURLE_GOT_NOTHING, HttpPostJson(UrlOf(silent, "/rewrite"), "{}", &response));

@@ -212,6 +212,29 @@ TEST_F(RewriteJobs, FailedTransfersAndUnreadableRepliesGiveTheButtonsBack)
     }
 }
 
+TEST_F(RewriteJobs, HostileRepliesNeitherCrashNorHangTheWindow)
+{
+    struct Case {
+        const char* what;
+        ScriptedService::Answer answer;
+        std::wstring result;
+    };
+    const Case cases[] = {
+        {"megabytes of one paragraph", Json("{\"ret\":0,\"output\":\"" + std::string(8 << 20, 'x') + "\"}"),
+         std::wstring(50000, L'x')},
+        {"more than any reply", Json("{\"ret\":0,\"output\":\"" + std::string(17 << 20, 'x') + "\"}"), L"生成失败"},
+        {"nested without end", Json(std::string(1 << 20, '[')), kRewriteProgress},
+        {"not UTF-8", Json("{\"ret\":0,\"output\":\"\xFF\xFE文\"}"), L"\uFFFD\uFFFD文"},
+    };
+    for (const Case& c : cases) {
+        s_service->SetAnswer(c.answer);
+        Click(IDC_BTN_REWRITE, L"文章");
+        WaitUntilIdle();
+        EXPECT_TRUE(ItemText(m_window, IDC_EDIT_RESULT) == c.result) << c.what;
+        ASSERT_FALSE(m_program->HasExited()) << c.what;
+    }
+}
+
 TEST_F(RewriteJobs, EmptyAndOverlongTextsAreRefusedWithAMessageOnly)
 {
     struct Case {

@@ -93,14 +93,28 @@ TEST(RewriteReply, ShowsWhatTheReplySays)
     }
 }
 
-TEST(RewriteReply, AHugeOutputIsShownWhole)
+TEST(RewriteReply, OverlongOutputsAreCutWithoutSplittingACharacter)
 {
-    std::string output;
-    for (int i = 0; i < 200000; ++i)
-        output += "改写后的长文章。\\n";
-    RewriteDisplay display = ReadRewriteReply(0, "{\"ret\":0,\"output\":\"" + output + "\",\"like\":\"0.5\"}");
-    ASSERT_TRUE(display.resultText);
-    EXPECT_EQ(200000 * 9, display.resultText->GetLength());
+    struct Case {
+        std::string output;
+        std::wstring shown;
+    };
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const Case cases[] = {
+        {std::string(50000, 'a'), std::wstring(50000, L'a')},
+        {std::string(50001, 'a'), std::wstring(50000, L'a')},
+        {std::string(49999, 'a') + emoji + "bb", std::wstring(49999, L'a')},
+        {std::string(49998, 'a') + emoji + "bb", std::wstring(49998, L'a') + L"\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        RewriteDisplay display = ReadRewriteReply(0, "{\"ret\":0,\"output\":\"" + c.output + "\"}");
+        EXPECT_TRUE(display.resultText && display.resultText->Str() == c.shown) << c.output.size();
+    }
+
+    // Many megabytes of one paragraph.
+    std::string huge = "{\"ret\":0,\"output\":\"" + std::string(15 << 20, 'x') + "\",\"like\":\"0.5\"}";
+    RewriteDisplay display = ReadRewriteReply(0, huge);
+    EXPECT_EQ(std::wstring(50000, L'x'), Text(display.resultText));
     EXPECT_EQ(L"50%", Text(display.similarityText));
 }
 
