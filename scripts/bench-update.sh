@@ -7,7 +7,7 @@ set -eu
 "$ROOT/scripts/build.sh" >/dev/null
 COUNT=${1:-1000}
 WORK=$(mktemp -d)
-/usr/lib/wine/wineserver -p
+warm_wine
 trap '/usr/lib/wine/wineserver -k; rm -rf "$WORK"' EXIT
 
 # Files of 1 KB to 200 KB in ten folders, the same on every run.
