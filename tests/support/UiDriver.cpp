@@ -17,20 +17,32 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 }
 
 RunningProgram::RunningProgram(const std::wstring& path, const std::wstring& parameters,
-                               const std::wstring& workingFolder)
+                               const std::wstring& workingFolder, const std::wstring& outputFile)
 {
     std::wstring commandLine = L"\"" + path + L"\"";
     if (!parameters.empty())
         commandLine += L" " + parameters;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
+    HANDLE output = INVALID_HANDLE_VALUE;
+    if (!outputFile.empty()) {
+        SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
+        output = ::CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                               CREATE_ALWAYS, 0, nullptr);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = INVALID_HANDLE_VALUE;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+    }
     PROCESS_INFORMATION info = {};
-    if (::CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+    if (::CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, output != INVALID_HANDLE_VALUE, 0, nullptr,
                          workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info)) {
         ::CloseHandle(info.hThread);
         m_process = info.hProcess;
         m_pid = info.dwProcessId;
     }
+    if (output != INVALID_HANDLE_VALUE)
+        ::CloseHandle(output);
 }
 
 RunningProgram::RunningProgram(DWORD pid)
@@ -53,6 +65,14 @@ RunningProgram::~RunningProgram()
 bool RunningProgram::WaitForExit(DWORD timeoutMs)
 {
     return m_process && ::WaitForSingleObject(m_process, timeoutMs) == WAIT_OBJECT_0;
+}
+
+DWORD RunningProgram::ExitCode() const
+{
+    DWORD code = STILL_ACTIVE;
+    if (m_process)
+        ::GetExitCodeProcess(m_process, &code);
+    return code;
 }
 
 bool RunningProgram::HasExited() const { return !m_process || ::WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0; }

@@ -14,9 +14,10 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
 
 class RunningProgram {
 public:
-    // Starts the program with the given command-line parameters.
+    // Starts the program with the given command-line parameters; its standard
+    // output and error go to outputFile when one is named.
     RunningProgram(const std::wstring& path, const std::wstring& parameters = L"",
-                   const std::wstring& workingFolder = L"");
+                   const std::wstring& workingFolder = L"", const std::wstring& outputFile = L"");
     // Takes over a running program that another program started.
     explicit RunningProgram(DWORD pid);
     ~RunningProgram();  // ends the program if it still runs
@@ -27,6 +28,8 @@ public:
     DWORD Pid() const { return m_pid; }
     bool WaitForExit(DWORD timeoutMs);
     bool HasExited() const;
+    // The exit code once the program has ended.
+    DWORD ExitCode() const;
     // Visible top-level windows of the program.
     std::vector<HWND> Windows() const;
     // The first visible top-level dialog whose title satisfies the test.

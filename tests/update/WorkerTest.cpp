@@ -13,8 +13,10 @@
 
 #include "BuildSettings.h"
 #include "FolderServer.h"
+#include "LogLines.h"
 #include "ManifestFiles.h"
 #include "TempFolder.h"
+#include "UiDriver.h"
 #include "common/Md5.h"
 #include "update/UpdateManager.h"
 
@@ -28,6 +30,13 @@ const std::wstring kMainFolder = L"Rewrix工具";
 
 std::wstring g_fixtures;  // update-fixtures beside the original program
 std::wstring g_output;    // this copy's standard output, where the log goes
+
+std::wstring ProgramPath()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
 
 std::string Fixture(const wchar_t* name) { return ReadFileBytes(g_fixtures + name); }
 
@@ -45,28 +54,6 @@ std::string ReadSharedFile(const std::wstring& path)
         bytes.append(chunk, got);
     CloseHandle(file);
     return bytes;
-}
-
-// The messages of the log lines ("hh:mm:ss.mmm message") in the output.
-Lines LogMessages(const std::string& output)
-{
-    int length = MultiByteToWideChar(CP_ACP, 0, output.data(), static_cast<int>(output.size()), nullptr, 0);
-    std::wstring text(length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, output.data(), static_cast<int>(output.size()), &text[0], length);
-    Lines messages;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos)
-            end = text.size();
-        std::wstring line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == L'\r')
-            line.pop_back();
-        if (line.size() >= 13 && line[2] == L':' && line[5] == L':' && line[8] == L'.' && line[12] == L' ')
-            messages.push_back(line.substr(13));
-        start = end + 1;
-    }
-    return messages;
 }
 
 std::vector<std::wstring> FilesBelow(const std::wstring& folder)
@@ -101,16 +88,9 @@ protected:
             DeleteUpdateReadyInfo(info);
         DestroyWindow(m_window);
         for (const auto& entry : fs::directory_iterator(m_install)) {
-            if (entry.path().filename() != fs::path(TestProgramPath()).filename())
+            if (entry.path().filename() != fs::path(ProgramPath()).filename())
                 fs::remove_all(entry.path());
         }
-    }
-
-    static std::wstring TestProgramPath()
-    {
-        wchar_t path[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        return path;
     }
 
     void Publish(const std::wstring& path, const std::string& bytes) { ASSERT_TRUE(WriteFileBytes(m_site / path, bytes)); }
@@ -174,7 +154,7 @@ protected:
     std::vector<std::wstring> InstalledFiles() const
     {
         auto files = FilesBelow(m_install);
-        files.erase(std::remove(files.begin(), files.end(), fs::path(TestProgramPath()).filename().wstring()),
+        files.erase(std::remove(files.begin(), files.end(), fs::path(ProgramPath()).filename().wstring()),
                     files.end());
         return files;
     }
@@ -377,42 +357,21 @@ int RunFromScratchCopy(int argc, char** argv)
 {
     TempFolder scratch;
     TempFolder outputFolder;
-    std::wstring self = TestProgramFolder();
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring copy = scratch / fs::path(path).filename().wstring();
-    if (!CopyFileW(path, copy.c_str(), FALSE))
+    std::wstring copy = scratch / fs::path(ProgramPath()).filename().wstring();
+    if (!CopyFileW(ProgramPath().c_str(), copy.c_str(), FALSE))
         return 2;
 
-    std::wstring parameters = L"--fixtures=\"" + self + L"update-fixtures\\\\\" --output=\"" +
+    std::wstring parameters = L"--fixtures=\"" + TestProgramFolder() + L"update-fixtures\\\\\" --output=\"" +
                               (outputFolder / L"output.txt") + L"\"";
     for (int i = 1; i < argc; ++i)
         parameters += L" " + std::wstring(argv[i], argv[i] + strlen(argv[i]));
-    std::wstring commandLine = L"\"" + copy + L"\" " + parameters;
 
-    SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
-    HANDLE output = CreateFileW((outputFolder / L"output.txt").c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, scratch.Path().c_str(),
-                        &startup, &process))
+    RunningProgram copyRun(copy, parameters, scratch.Path(), outputFolder / L"output.txt");
+    if (!copyRun.Started() || !copyRun.WaitForExit(INFINITE))
         return 2;
-    CloseHandle(output);
-    CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exitCode = 2;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hProcess);
-
     std::string text = ReadSharedFile(outputFolder / L"output.txt");
     fwrite(text.data(), 1, text.size(), stdout);
-    return static_cast<int>(exitCode);
+    return static_cast<int>(copyRun.ExitCode());
 }
 
 std::wstring TakeOption(int& argc, char** argv, const std::string& name)
