@@ -9,15 +9,18 @@ namespace {
 
 inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-// The four auxiliary functions of RFC 1321, in forms that need fewer
-// operations: F and G select bits, H is parity, I as defined.
+// The four auxiliary functions of RFC 1321 in equivalent forms that leave
+// less work waiting for b, the word computed by the step before: F with one
+// operation fewer, G as the sum of its two disjoint halves.
 inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
-inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
+inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return (x & z) + (y & ~z); }
 inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 
+// The message word and the constant are added first, while b is still being computed.
 #define MD5_STEP(f, a, b, c, d, x, t, s) \
-    a += f(b, c, d) + (x) + (t);         \
+    a += (x) + (t);                      \
+    a += f(b, c, d);                     \
     a = RotateLeft(a, s) + b
 
 // Processes whole 64-byte blocks.

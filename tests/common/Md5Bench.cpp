@@ -3,8 +3,9 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cwchar>
+#include <cstdlib>
 
+#include "common/Encoding.h"
 #include "common/Md5.h"
 
 int wmain(int argc, wchar_t** argv)
@@ -30,6 +31,6 @@ int wmain(int argc, wchar_t** argv)
         if (seconds > 0 && bytes / seconds > best)
             best = bytes / seconds;
     }
-    std::wprintf(L"%s %.1f\n", digest.GetString(), best / 1e6);
+    std::printf("%s %.1f\n", WideToUtf8(digest).c_str(), best / 1e6);
     return digest.IsEmpty() ? 1 : 0;
 }
