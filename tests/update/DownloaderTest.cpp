@@ -3,27 +3,19 @@
 #include <windows.h>
 
 #include <ctime>
-#include <filesystem>
 #include <regex>
 #include <string>
 
 #include "LoopbackHttpServer.h"
+#include "ManifestFiles.h"
 #include "TempFolder.h"
+#include "common/Encoding.h"
 #include "update/Downloader.h"
 
 namespace {
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 std::string Narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
-
-// Every name in the folder and below it.
-std::vector<std::wstring> FilesBelow(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        names.push_back(entry.path().wstring());
-    return names;
-}
 
 TEST(UrlText, EnsureUrlSlashEndsTheUrlWithOneSlash)
 {
@@ -71,15 +63,7 @@ TEST(UrlText, UnsafeBytesAreSentPercentEncodedAsUtf8)
 
 class Download : public ::testing::Test {
 protected:
-    std::wstring Url(const std::string& path) const { return Wide(m_server->BaseUrl()) + Utf8ToWideText(path); }
-
-    static std::wstring Utf8ToWideText(const std::string& utf8)
-    {
-        int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-        std::wstring wide(length, L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-        return wide;
-    }
+    std::wstring Url(const std::string& path) const { return Wide(m_server->BaseUrl()) + Utf8ToWide(path.c_str()).Str(); }
 
     void Serve(LoopbackHttpServer::Handler handler)
     {
@@ -146,7 +130,7 @@ TEST_F(Download, WritesTheWholeBodyCreatingMissingFolders)
     body = "replaced";
     ASSERT_TRUE(DownloadFile(Url("/file.bin"), path.c_str()));
     EXPECT_EQ("replaced", ReadFileBytes(path));
-    EXPECT_EQ(1u, FilesBelow(m_folder / L"新建\\a\\b\\c").size());
+    EXPECT_EQ(std::vector<std::wstring>{L"file.bin"}, FilesBelow(m_folder / L"新建\\a\\b\\c"));
 }
 
 TEST_F(Download, AFailedTransferLeavesNoFile)

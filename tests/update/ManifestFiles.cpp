@@ -4,7 +4,9 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "common/Encoding.h"
 #include "common/Md5.h"
@@ -26,6 +28,19 @@ long long ToInteger(const FILETIME& time)
 }  // namespace
 
 std::string Utf8(const std::wstring& text) { return WideToUtf8(text.c_str()); }
+
+std::vector<std::wstring> FilesBelow(const std::wstring& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::wstring> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
+        if (entry.is_regular_file())
+            names.push_back(fs::relative(entry.path(), folder).wstring());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string ManifestJson(const std::vector<ManifestEntry>& entries)
 {

@@ -24,3 +24,5 @@ long long WholeSecondLocalTime(int secondsAgo);
 bool SetLocalWriteTime(const std::wstring& path, long long localTime);
 long long LocalWriteTime(const std::wstring& path);  // -1 when unreadable
 std::string Utf8(const std::wstring& text);
+// The files below a folder, as sorted paths relative to it.
+std::vector<std::wstring> FilesBelow(const std::wstring& folder);

@@ -56,18 +56,6 @@ std::string ReadSharedFile(const std::wstring& path)
     return bytes;
 }
 
-std::vector<std::wstring> FilesBelow(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
-        if (entry.is_regular_file())
-            names.push_back(fs::relative(entry.path(), folder).wstring());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class UpdateWorker : public ::testing::Test {
 protected:
     void SetUp() override
@@ -297,7 +285,7 @@ TEST_F(UpdateWorker, OutdatedProgramFilesAreReportedOnceToTheWindow)
     EXPECT_EQ(m_time, info.files[0]->modifyTime);
     EXPECT_EQ(11, info.files[0]->fileSize);
     // Program files are left to the updater program.
-    EXPECT_EQ((Lines{kUpdaterFolder + L"/update.json", kMainFolder + L"/update.json"}), m_server->RequestedPaths());
+    EXPECT_EQ((Lines{kUpdaterFolder + L"/update.json", kMainFolder + L"/update.json"}), m_requests);
 }
 
 TEST_F(UpdateWorker, AnUnusableUpdaterManifestEndsThePass)
