@@ -174,7 +174,8 @@ TEST_F(KillProcesses, AProcessThatCannotBeOpenedEndsTheWalk)
 
     BOOL answer = TRUE;
     EndingWindow::armed = true;
-    std::string printed = CapturedOutput(m_temp / L"stdout.txt", [&] { answer = KillProcessesByName(L"Rewrix工具", name.c_str()); });
+    std::string printed = CapturedOutput(m_temp / L"stdout.txt",
+                                         [&] { answer = KillProcessesByName(L"Rewrix工具", name.c_str()); });
     EndingWindow::armed = false;
 
     // The first process the walk met had gone; the other one was not looked at.
@@ -184,6 +185,7 @@ TEST_F(KillProcesses, AProcessThatCannotBeOpenedEndsTheWalk)
     RunningProgram& other = roots[0].program ? *roots[0].program : *roots[1].program;
     ASSERT_TRUE(met.gone);
     EXPECT_TRUE(IsLeftRunning(other));
+    // 87, ERROR_INVALID_PARAMETER: no process has that id any more.
     ASSERT_EQ(13 + sizeof("OpenProcess Error=87\r\n") - 1, printed.size()) << printed;
     EXPECT_EQ("OpenProcess Error=87\r\n", printed.substr(13));
 
