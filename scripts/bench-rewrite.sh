@@ -9,6 +9,6 @@ set -eu
 SERVICE="sh $ROOT/tests/rewrite/reference-service.sh"
 $SERVICE start "$BUILD/bench-rewrite"
 start_xvfb
-warm_wine
 trap '$SERVICE stop "$BUILD/bench-rewrite"; /usr/lib/wine/wineserver -k; stop_xvfb' EXIT
+warm_wine
 "$WINE" "$BUILD/bin/rewrite_bench.exe" "${1:-30}" "${2:-1000}"

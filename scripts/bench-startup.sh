@@ -5,6 +5,6 @@ set -eu
 . "$(dirname "$0")/env.sh"
 "$ROOT/scripts/build.sh" >/dev/null
 start_xvfb
-warm_wine
 trap '/usr/lib/wine/wineserver -k; stop_xvfb' EXIT
+warm_wine
 "$WINE" "$BUILD/bin/startup_bench.exe" "${1:-10}"

@@ -28,6 +28,6 @@ stop_xvfb() { [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true; }
 # They are started here, away from the callers' output pipes: a service that
 # inherited ctest's pipe would keep ctest waiting for ever.
 warm_wine() {
-    /usr/lib/wine/wineserver -p
+    /usr/lib/wine/wineserver -p 2>/dev/null || true  # already running for this prefix
     "$WINE" wineboot </dev/null >/dev/null 2>&1 || true
 }

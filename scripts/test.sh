@@ -5,7 +5,7 @@ set -eu
 . "$(dirname "$0")/env.sh"
 "$ROOT/scripts/build.sh"
 start_xvfb
-warm_wine
 trap '/usr/lib/wine/wineserver -k; stop_xvfb' EXIT
+warm_wine
 cd "$BUILD"
 ctest --output-on-failure "$@"
