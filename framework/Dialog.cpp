@@ -14,7 +14,14 @@ CDialogEx::CDialogEx(UINT templateId, CWnd* parent)
 
 INT_PTR CDialogEx::DoModal()
 {
-    return ::DialogBoxParamW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(m_templateId), m_hParent, DialogProc,
+    // Without a parent a dialog belongs to the main window, which it disables
+    // while it runs; the main window itself, not yet created, has no owner.
+    HWND owner = m_hParent;
+    if (!owner) {
+        CWnd* main = AfxGetMainWnd();
+        owner = main && main != this ? main->GetSafeHwnd() : nullptr;
+    }
+    return ::DialogBoxParamW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(m_templateId), owner, DialogProc,
                              reinterpret_cast<LPARAM>(this));
 }
 

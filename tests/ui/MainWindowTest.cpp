@@ -50,8 +50,11 @@ TEST_F(MainWindow, SystemMenuOpensTheAboutBox)
     for (const auto& item : DialogItems(about))
         found = found || item.second == contacts;
     EXPECT_TRUE(found);
+    EXPECT_EQ(m_window, GetWindow(about, GW_OWNER));
+    EXPECT_FALSE(IsWindowEnabled(m_window));
     ClickItem(about, IDOK);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }));
+    EXPECT_TRUE(IsWindowEnabled(m_window));
     EXPECT_FALSE(m_program->HasExited());
 }
 
