@@ -126,6 +126,13 @@ protected:
         EXPECT_TRUE(IsItemEnabled(m_window, IDC_BTN_SETTINGS));
     }
 
+    void ExpectSimilarity(bool visible, const std::wstring& value)
+    {
+        EXPECT_EQ(visible, IsItemVisible(m_window, IDC_STATIC_SIMILARITY));
+        EXPECT_EQ(visible, IsItemVisible(m_window, IDC_STATIC_SIMILARITY_LABEL));
+        EXPECT_EQ(value, ItemText(m_window, IDC_STATIC_SIMILARITY));
+    }
+
     void WaitUntilIdle() { EXPECT_TRUE(WaitUntil([&] { return IsItemEnabled(m_window, IDC_BTN_REWRITE); })); }
 
     static ScriptedService* s_service;
@@ -141,9 +148,7 @@ TEST_F(RewriteJobs, SmartRewriteShowsItsProgressThenTheOutputAndSimilarity)
     Click(IDC_BTN_REWRITE, L"需要改写的\"文章\"");
 
     ExpectItemText(IDC_EDIT_RESULT, kRewriteProgress);
-    EXPECT_TRUE(IsItemVisible(m_window, IDC_STATIC_SIMILARITY));
-    EXPECT_TRUE(IsItemVisible(m_window, IDC_STATIC_SIMILARITY_LABEL));
-    EXPECT_EQ(L"0%", ItemText(m_window, IDC_STATIC_SIMILARITY));
+    ExpectSimilarity(true, L"0%");
     ExpectBusy(true);
     ASSERT_TRUE(WaitUntil([&] { return Requests().size() == 1; }));
     EXPECT_EQ("POST /rewrite HTTP/1.1", Requests()[0].requestLine);
@@ -172,9 +177,7 @@ TEST_F(RewriteJobs, SmartOriginalHidesTheSimilarityWhichStillFollowsTheReply)
     s_service->SetAnswer(Json("{\"ret\":0,\"output\":\"原创后的文章\",\"like\":\"0.5\"}"));
     Click(IDC_BTN_ORIGINAL, L"需要原创的文章");
     ExpectItemText(IDC_EDIT_RESULT, kOriginalProgress);
-    EXPECT_FALSE(IsItemVisible(m_window, IDC_STATIC_SIMILARITY));
-    EXPECT_FALSE(IsItemVisible(m_window, IDC_STATIC_SIMILARITY_LABEL));
-    EXPECT_EQ(L"85%", ItemText(m_window, IDC_STATIC_SIMILARITY));
+    ExpectSimilarity(false, L"85%");
     ExpectBusy(true);
     ASSERT_TRUE(WaitUntil([&] { return Requests().size() == 2; }));
     EXPECT_EQ("POST /translate HTTP/1.1", Requests()[1].requestLine);
@@ -182,8 +185,7 @@ TEST_F(RewriteJobs, SmartOriginalHidesTheSimilarityWhichStillFollowsTheReply)
 
     s_service->Release();
     ExpectItemText(IDC_EDIT_RESULT, L"原创后的文章");
-    ExpectItemText(IDC_STATIC_SIMILARITY, L"50%");
-    EXPECT_FALSE(IsItemVisible(m_window, IDC_STATIC_SIMILARITY));
+    ExpectSimilarity(false, L"50%");
     ExpectBusy(false);
 }
 
@@ -257,11 +259,11 @@ TEST_F(RewriteJobs, EmptyAndOverlongTextsAreRefusedWithAMessageOnly)
         for (const auto& item : DialogItems(box))
             found = found || item.second == c.message;
         EXPECT_TRUE(found) << Narrow(c.message);
-        ClickItem(box, IDOK);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
         ExpectBusy(false);
         EXPECT_EQ(L"之前的结果", ItemText(m_window, IDC_EDIT_RESULT));
-        EXPECT_FALSE(IsItemVisible(m_window, IDC_STATIC_SIMILARITY));
+        ExpectSimilarity(false, L"0%");
     }
     EXPECT_TRUE(Requests().empty());
 }
