@@ -43,7 +43,7 @@ void CRewrixDlg::StartJob(JobKind jobKind)
     if (!job->body || !StartRewriteWorker(job)) {
         std::free(job->body);
         delete job;
-        // Nothing would ever end the job: end it now, as a failed transfer.
+        // No worker will ever answer: fail the job now, as a transfer that could not start.
         OnRewriteDone(CURLE_FAILED_INIT, 0);
         return;
     }
