@@ -8,7 +8,7 @@ set -eu
 "$ROOT/scripts/build.sh" >/dev/null
 SERVICE="sh $ROOT/tests/rewrite/reference-service.sh"
 $SERVICE start "$BUILD/bench-rewrite"
-start_xvfb
 trap '$SERVICE stop "$BUILD/bench-rewrite"; /usr/lib/wine/wineserver -k; stop_xvfb' EXIT
+start_xvfb
 warm_wine
 "$WINE" "$BUILD/bin/rewrite_bench.exe" "${1:-30}" "${2:-1000}"
