@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/PostedRecords.h"
 #include "rewrite/HttpJsonTransport.h"
 #include "rewrite/RewriteReply.h"
 
@@ -13,7 +14,7 @@ DWORD WINAPI RewriteThreadProc(void* param)
     int result = HttpPostJson(job->url, job->body, &body);
     auto* reply = new RewriteReply{std::move(body)};
     // The window may be gone by now; then nobody else will free the reply.
-    if (!::PostMessageW(job->target, job->doneMessage, static_cast<WPARAM>(result), reinterpret_cast<LPARAM>(reply)))
+    if (!PostRecord(job->target, job->doneMessage, static_cast<WPARAM>(result), reinterpret_cast<LPARAM>(reply), reply))
         delete reply;
     std::free(job->body);
     delete job;

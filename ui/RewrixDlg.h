@@ -1,7 +1,10 @@
 // The main rewrite window: source box, result box, counter, and buttons.
 #pragma once
 
+#include <memory>
+
 #include "framework/Dialog.h"
+#include "rewrite/RewriteReply.h"
 #include "update/UpdateManager.h"  // WM_UPDATE_READY, posted by the update worker
 
 // Private messages of the main window (fixed numbers, not registered).
@@ -37,6 +40,7 @@ protected:
 private:
     enum class JobKind { Rewrite, Original };
     void StartJob(JobKind kind);  // RewrixDlgJobs.cpp
+    void ShowRewriteReply(int result, std::unique_ptr<RewriteReply> reply);
     void SetBusy(bool busy);
     void StartUpdateCheck();       // RewrixDlgUpdate.cpp
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/PostedRecords.h"
 #include "framework/WinApp.h"
 #include "rewrite/MacAddress.h"
 #include "rewrite/RewriteJob.h"
@@ -44,7 +45,7 @@ void CRewrixDlg::StartJob(JobKind jobKind)
         std::free(job->body);
         delete job;
         // No worker will ever answer: fail the job now, as a transfer that could not start.
-        OnRewriteDone(CURLE_FAILED_INIT, 0);
+        ShowRewriteReply(CURLE_FAILED_INIT, nullptr);
         return;
     }
 
@@ -61,14 +62,22 @@ void CRewrixDlg::StartJob(JobKind jobKind)
     }
 }
 
+// Only a reply that our own worker posted ends the job: any program on the
+// desktop can post this message.
 LRESULT CRewrixDlg::OnRewriteDone(WPARAM wParam, LPARAM lParam)
 {
-    std::unique_ptr<RewriteReply> reply(reinterpret_cast<RewriteReply*>(lParam));
+    auto* reply = reinterpret_cast<RewriteReply*>(lParam);
+    if (ReceiveRecord(reply))
+        ShowRewriteReply(static_cast<int>(wParam), std::unique_ptr<RewriteReply>(reply));
+    return 0;
+}
+
+void CRewrixDlg::ShowRewriteReply(int result, std::unique_ptr<RewriteReply> reply)
+{
     SetBusy(false);
-    RewriteDisplay display = ReadRewriteReply(static_cast<int>(wParam), reply ? reply->body : std::string());
+    RewriteDisplay display = ReadRewriteReply(result, reply ? reply->body : std::string());
     if (display.resultText)
         m_editResult.SetWindowText(*display.resultText);
     if (display.similarityText)
         m_staticSimilarity.SetWindowText(*display.similarityText);
-    return 0;
 }

@@ -5,6 +5,7 @@
 #include "common/Logger.h"
 #include "common/Md5.h"
 #include "common/Paths.h"
+#include "common/PostedRecords.h"
 #include "common/Processes.h"
 #include "update/Authenticode.h"
 #include "update/Downloader.h"
@@ -187,6 +188,6 @@ void UpdateManager::NotifyUpdateReady(const CString& mainFolder, const CString& 
     info->files.assign(list.begin(), list.end());
     list.clear();
     // Nobody will receive a record that could not be posted.
-    if (!::PostMessageW(notifyWindow, notifyMessage, reinterpret_cast<WPARAM>(info), 0))
+    if (!PostRecord(notifyWindow, notifyMessage, reinterpret_cast<WPARAM>(info), 0, info))
         DeleteUpdateReadyInfo(info);
 }

@@ -147,3 +147,15 @@ TEST_F(MainWindow, CloseRequestsEndTheProgram)
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(second.WaitForExit(10000));
 }
+
+TEST_F(MainWindow, IgnoresPrivateMessagesItsWorkersDidNotPost)
+{
+    SetItemText(m_window, IDC_EDIT_RESULT, L"结果");
+    PostMessageW(m_window, 0x16EA, 7, 0x12345678);  // a failed "transfer" with a made-up reply
+    PostMessageW(m_window, 0x16EA, 7, 0);
+    PostMessageW(m_window, 0x16E9, 0xDEADBEEF, 0);  // an "update" with a made-up record
+    Settle(m_window);
+    Sleep(300);
+    EXPECT_FALSE(m_program->HasExited());
+    EXPECT_EQ(L"结果", ItemText(m_window, IDC_EDIT_RESULT));
+}
