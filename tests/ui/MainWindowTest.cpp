@@ -159,3 +159,18 @@ TEST_F(MainWindow, IgnoresPrivateMessagesItsWorkersDidNotPost)
     EXPECT_FALSE(m_program->HasExited());
     EXPECT_EQ(L"结果", ItemText(m_window, IDC_EDIT_RESULT));
 }
+
+TEST(RenamedProgram, MessageBoxesCarryTheExecutablesName)
+{
+    TempFolder folder;
+    std::wstring renamed = folder / L"改写助手.exe";
+    ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"Rewrix.exe").c_str(), renamed.c_str(), FALSE));
+    RunningProgram program(renamed);
+    HWND window = program.WaitForMainWindow();
+    ASSERT_NE(nullptr, window);
+    ClickItem(window, IDC_BTN_REWRITE);  // with an empty source box
+    HWND box = program.WaitForDialog([](const std::wstring& title) { return title == L"改写助手"; });
+    ASSERT_NE(nullptr, box);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+}
