@@ -15,6 +15,20 @@ start() {  # name, command...
     echo $! >"$RUN/$name.pid"
 }
 
+# Waits until something listens on the loopback port (at most 10 s).
+wait_port() {
+    python3 - "$1" <<'PY'
+import socket, sys, time
+for _ in range(100):
+    try:
+        socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()
+        sys.exit(0)
+    except OSError:
+        time.sleep(0.1)
+sys.exit("nothing listens on port %s" % sys.argv[1])
+PY
+}
+
 stop() {
     for pidfile in "$RUN"/*.pid; do
         [ -f "$pidfile" ] || continue

@@ -15,3 +15,4 @@ update_winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 "$WINE" "$BUILD/bin/publish_update.exe" "$(update_winpath "$update_release/updater")" \
     "$(update_winpath "$update_site/Rewrix工具更新")" >>"$RUN/update-publish.log"
 start update python3 -m http.server 8375 --bind 127.0.0.1 --directory "$update_site"
+wait_port 8375
