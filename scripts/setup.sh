@@ -83,7 +83,7 @@ fi
 SIGNING=$CACHE/signing
 if [ ! -f "$SIGNING/cert.pem" ] || [ ! -f "$SIGNING/key.pem" ]; then
     echo "setup: creating the test signing certificate"
-    mkdir -p "$SIGNING"
+    mkdir -p "$SIGNING" && chmod 700 "$SIGNING"
     openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Rewrix Local Signer" \
         -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
         -keyout "$SIGNING/key.tmp" -out "$SIGNING/cert.tmp" 2>/dev/null
