@@ -60,24 +60,6 @@ bool IsParentComponent(const wchar_t* begin, const wchar_t* end)
     return true;
 }
 
-// Whether the listed name stays inside the folder it is appended to: not
-// empty, no leading separator, no drive or stream (colon), no step up.
-bool IsRelativePathInside(const wchar_t* name)
-{
-    if (!*name || IsSeparator(*name) || wcschr(name, L':'))
-        return false;
-    const wchar_t* component = name;
-    for (const wchar_t* c = name;; ++c) {
-        if (*c == L'\0' || IsSeparator(*c)) {
-            if (IsParentComponent(component, c))
-                return false;
-            if (*c == L'\0')
-                return true;
-            component = c + 1;
-        }
-    }
-}
-
 long long LocalWriteTime(const CString& path, bool* found)
 {
     FILETIME time = {};
@@ -97,6 +79,22 @@ bool IsCurrent(const UpdateFileRecord& record, const CString& installedPath)
 }
 
 }  // namespace
+
+bool IsRelativePathInside(const wchar_t* name)
+{
+    if (!*name || IsSeparator(*name) || wcschr(name, L':'))
+        return false;
+    const wchar_t* component = name;
+    for (const wchar_t* c = name;; ++c) {
+        if (*c == L'\0' || IsSeparator(*c)) {
+            if (IsParentComponent(component, c))
+                return false;
+            if (*c == L'\0')
+                return true;
+            component = c + 1;
+        }
+    }
+}
 
 long long GetFileStatusSize(const wchar_t* path)
 {

@@ -23,4 +23,8 @@ bool CollectOutdatedFiles(const CString& manifestPath, const CString& installFol
 
 // The file's size from the C run-time's file status as a signed 32-bit value,
 // or -1 when the status cannot be read.
+// Whether a listed name stays inside the folder it is appended to: not empty,
+// no leading separator, no drive or stream (colon), no step up ("..", and the
+// forms Windows reads as ".." once it drops trailing dots and blanks).
+bool IsRelativePathInside(const wchar_t* name);
 long long GetFileStatusSize(const wchar_t* path);

@@ -6,6 +6,7 @@
 
 #include "common/Encoding.h"
 #include "update/Downloader.h"
+#include "update/UpdateManifest.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ bool EndsWithIgnoringCase(const CString& text, const wchar_t* suffix)
 
 // Whether a component between separators, from the given position on, steps
 // up: "..", or a form Windows reads as ".." once it drops trailing dots and
-// blanks ("...", ".. "). With singleDotToo, "." counts as well.
-bool HasDotComponent(const CString& path, int from, bool singleDotToo)
+// blanks ("...", ".. "), or ".".
+bool HasDotComponent(const CString& path, int from)
 {
     int start = from;
     for (int i = from; i <= path.GetLength(); ++i) {
@@ -46,7 +47,7 @@ bool HasDotComponent(const CString& path, int from, bool singleDotToo)
         int dots = 0;
         while (start + dots < end && path.GetAt(start + dots) == L'.')
             ++dots;
-        if (dots == end - start && (dots >= 2 || (singleDotToo && dots == 1)))
+        if (dots == end - start && dots >= 1)
             return true;
         start = i + 1;
     }
@@ -72,7 +73,7 @@ bool ReadText(const cJSON* root, const char* key, CString* text)
 bool IsBareFileName(const CString& name)
 {
     return !name.IsEmpty() && name.Find(L'\\') < 0 && name.Find(L'/') < 0 && name.Find(L':') < 0 &&
-           !HasDotComponent(name, 0, true);
+           !HasDotComponent(name, 0);
 }
 
 bool Refuse(CString* problem, const wchar_t* reason)
@@ -87,12 +88,7 @@ bool IsAbsoluteLocalPath(const CString& path)
 {
     if (path.GetLength() < 3 || !IsAsciiLetter(path.GetAt(0)) || path.GetAt(1) != L':' || !IsSeparator(path.GetAt(2)))
         return false;
-    return path.Find(L':', 2) < 0 && !HasDotComponent(path, 3, true);
-}
-
-bool IsRelativePathInside(const CString& name)
-{
-    return !name.IsEmpty() && !IsSeparator(name.GetAt(0)) && name.Find(L':') < 0 && !HasDotComponent(name, 0, false);
+    return path.Find(L':', 2) < 0 && !HasDotComponent(path, 3);
 }
 
 }  // namespace
