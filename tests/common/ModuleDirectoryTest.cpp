@@ -6,18 +6,12 @@
 
 #include "ProbeRun.h"
 #include "TempFolder.h"
+#include "common/Encoding.h"
 #include "common/Paths.h"
 
 namespace {
 
-std::string Utf8(const std::wstring& text)
-{
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1)
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
-    return out;
-}
+std::string Utf8(const std::wstring& text) { return WideToUtf8(text.c_str()); }
 
 // Runs a copy of the helper placed at folder\app.exe from the working folder;
 // answers its two printed lines (before and after it changes its current

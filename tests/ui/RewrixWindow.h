@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 #include "UiDriver.h"
 #include "app/resource.h"
+#include "common/Encoding.h"
 
 class RewrixWindowTest : public ::testing::Test {
 protected:
@@ -27,15 +28,7 @@ protected:
         EXPECT_TRUE(shown) << "control " << id << " shows \"" << Narrow(ItemText(m_window, id)) << "\"";
     }
 
-    static std::string Narrow(const std::wstring& text)
-    {
-        std::string out;
-        int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-        out.resize(n > 0 ? n - 1 : 0);
-        if (n > 1)
-            WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
-        return out;
-    }
+    static std::string Narrow(const std::wstring& text) { return WideToUtf8(text.c_str()); }
 
     std::unique_ptr<RunningProgram> m_program;
     HWND m_window = nullptr;
