@@ -7,8 +7,8 @@
 #include "common/Paths.h"
 #include "common/PostedRecords.h"
 #include "common/Processes.h"
-#include "update/Authenticode.h"
 #include "update/Downloader.h"
+#include "update/FetchedFile.h"
 #include "update/FixedText.h"
 #include "update/HandoffCommand.h"
 
@@ -40,29 +40,6 @@ void DeleteRecords(std::vector<UpdateFileRecord*>& list)
     list.clear();
 }
 
-// Program images must carry the expected signer's valid signature; other
-// files are judged by size and digest alone.
-bool IsGoodDownload(const CString& path, const UpdateFileRecord& record)
-{
-    return GetFileStatusSize(path) == record.fileSize && GetFileMd5(path) == record.md5 &&
-           (!IsExecutableImage(path) || IsSignedBy(path, UpdateSignerName));
-}
-
-// Gives the installed file the listed local time as its creation, access and
-// write time, so the next check finds it current by time and size too.
-void SetFileTimes(const CString& path, long long localTime)
-{
-    HANDLE file = ::CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    FILETIME local = {static_cast<DWORD>(localTime), static_cast<DWORD>(static_cast<unsigned long long>(localTime) >> 32)};
-    FILETIME utc = {};
-    ::LocalFileTimeToFileTime(&local, &utc);
-    ::SetFileTime(file, &utc, &utc, &utc);
-    ::CloseHandle(file);
-}
-
 // Downloads every listed file into the staging folder and, only when all of
 // them are good, moves them into place. The working folder goes either way.
 void InstallFiles(const CString& folderName, const CString& installFolder, const std::vector<UpdateFileRecord*>& list)
@@ -73,7 +50,7 @@ void InstallFiles(const CString& folderName, const CString& installFolder, const
         CString staged = staging + record->fileName;
         Logger::Write(L"下载：%s", record->fileName);
         if (!DownloadFile(UpdateRootUrl + folderName + L"/" + record->fileName, staged) ||
-            !IsGoodDownload(staged, *record)) {
+            CheckFetchedFile(staged, *record, UpdateSignerName) != FetchedFileFault::None) {
             Logger::Write(L"下载失败");
             DeleteFolder(UpdateWorkDir);
             return;
@@ -83,7 +60,7 @@ void InstallFiles(const CString& folderName, const CString& installFolder, const
     for (const UpdateFileRecord* record : list) {
         CString installed = installFolder + record->fileName;
         MoveFileReplacing(staging + record->fileName, installed);
-        SetFileTimes(installed, record->modifyTime);
+        SetListedFileTime(installed, record->modifyTime);
     }
     DeleteFolder(UpdateWorkDir);
 }

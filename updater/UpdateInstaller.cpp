@@ -9,8 +9,8 @@
 #include "common/Logger.h"
 #include "common/Md5.h"
 #include "common/Paths.h"
-#include "update/Authenticode.h"
 #include "update/Downloader.h"
+#include "update/FetchedFile.h"
 #include "update/UpdateManifest.h"
 #include "updater/FileReplacement.h"
 
@@ -32,30 +32,15 @@ CString FirstComponent(const CString& name)
 }
 
 // Why a fetched file may not be installed; empty text when it may.
-CString CheckFetchedFile(const CString& path, const UpdateFileRecord& record, const CString& signerName)
+CString FaultText(FetchedFileFault fault)
 {
-    if (GetFileStatusSize(path) != record.fileSize)
-        return L"大小与清单不符";
-    if (GetFileMd5(path) != record.md5)
-        return L"MD5 与清单不符";
-    if (IsExecutableImage(path) && !IsSignedBy(path, signerName))
-        return L"程序代码没有预期的签名";
+    switch (fault) {
+    case FetchedFileFault::Size: return L"大小与清单不符";
+    case FetchedFileFault::Digest: return L"MD5 与清单不符";
+    case FetchedFileFault::Signature: return L"程序代码没有预期的签名";
+    case FetchedFileFault::None: break;
+    }
     return CString();
-}
-
-// The manifest's time on the file, so that later checks find it current by
-// its time as well as by its digest.
-void SetListedTime(const CString& path, long long localTime)
-{
-    HANDLE file = ::CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    FILETIME local = {static_cast<DWORD>(localTime), static_cast<DWORD>(static_cast<unsigned long long>(localTime) >> 32)};
-    FILETIME utc;
-    if (::LocalFileTimeToFileTime(&local, &utc))
-        ::SetFileTime(file, &utc, &utc, &utc);
-    ::CloseHandle(file);
 }
 
 void RemoveFolder(CString folder)
@@ -84,12 +69,12 @@ InstallResult FetchAndReplace(const UpdaterCommand& command, const CString& sign
             *problem = L"下载失败：" + name;
             return InstallResult::Failed;
         }
-        CString fault = CheckFetchedFile(replacement.source, record, signerName);
+        CString fault = FaultText(CheckFetchedFile(replacement.source, record, signerName));
         if (!fault.IsEmpty()) {
             *problem = fault + L"：" + name;
             return InstallResult::Failed;
         }
-        SetListedTime(replacement.source, record.modifyTime);
+        SetListedFileTime(replacement.source, record.modifyTime);
         replacements.push_back(replacement);
     }
     progress(L"正在安装……", total, total);
